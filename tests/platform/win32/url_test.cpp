@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bind_status_adapter.h"
 #include "pixoria/platform/url.h"
+#include "pixoria/product.h"
 #include "support/test_images.h"
+#include "transfer_error.h"
 #include "url_limits.h"
 
 namespace pixoria::test {
@@ -84,6 +88,24 @@ TEST(BindStatusAdapterTest, EverySlotAnswersAsTheTableSays) {
   EXPECT_EQ(callback.reports[0].status, 5u);
   EXPECT_EQ(callback.reports[0].text, "C:\\Bilder\\\xC3\xBC.jpg");
   EXPECT_EQ(callback.reports[1].text, "");
+}
+
+// The host decides whether a failure to connect may be the machine being offline.
+TEST(TransferErrorTest, TheHostOfAnAddressIsFoundWithoutPortOrUser) {
+  const struct {
+    const char* url;
+    const char* host;
+  } cases[] = {
+      {"http://127.0.0.1:8080/x.jpg", "127.0.0.1"},
+      {"https://www.bing.com/HPImageArchive.aspx?format=xml", "www.bing.com"},
+      {"http://user:secret@example.org/", "example.org"},
+      {"http://[::1]:80/feed", "[::1]"},
+      {"https://localhost", "localhost"},
+      {"http://host.example#part", "host.example"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::win32::hostOf(c.url), c.host) << c.url;
+  }
 }
 
 // The tests against the fixture server, which the build starts on the Linux side.
@@ -163,10 +185,12 @@ TEST_F(LoopbackTest, ADownloadReportsDataAndItsEndAndReplacesTheFile) {
 TEST_F(LoopbackTest, ABodyPastItsCapIsAbortedWhileProgressStillAnswersOk) {
   RecordingCallback callback;
   platform::win32::BindStatusAdapter adapter(&callback, 100000);
-  const std::wstring url = std::filesystem::path(origin + "/bytes/300000").wstring();
+  // Far longer than the cap, so that the abort lands before the body has all come.
+  const std::wstring url = std::filesystem::path(origin + "/bytes/8000000").wstring();
   const std::wstring target = std::filesystem::path(folder + "\\big.bin").wstring();
   EXPECT_NE(URLDownloadToFileW(nullptr, url.c_str(), target.c_str(), 0, &adapter), S_OK);
   EXPECT_TRUE(callback.saw(pf::kBindStatusDownloadingData));
+  EXPECT_TRUE(adapter.capExceeded()) << "the abort is told apart from a stall (tooLarge)";
 }
 
 // The loopback run shortens the stall timeout to 2 s (PIXORIA_TEST_STALL_SECONDS).
@@ -176,6 +200,7 @@ TEST_F(LoopbackTest, AServerThatStopsSendingIsGivenUp) {
   EXPECT_TRUE(pf::failed(pf::urlDownloadToFile(origin + "/stall-after/1000", target, nullptr)));
   EXPECT_LT(GetTickCount64() - start, 15000u);
   EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(pf::lastTransferError().kind, pf::TransferFailure::timedOut);
 }
 
 // 20 KB at 2 KiB/s never stalls for 2 s, yet takes ten: the loopback run's 3 s deadline
@@ -187,6 +212,7 @@ TEST_F(LoopbackTest, ADownloadThatTricklesIsGivenUpAtTheDeadline) {
       pf::failed(pf::urlDownloadToFile(origin + "/trickle/20480?rate=2048", target, nullptr)));
   EXPECT_LT(GetTickCount64() - start, 7000u);
   EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(pf::lastTransferError().kind, pf::TransferFailure::timedOut);
 }
 
 TEST_F(LoopbackTest, AConnectionClosedBeforeTheAnnouncedLengthIsAFailure) {
@@ -203,6 +229,70 @@ TEST_F(LoopbackTest, AnErrorStatusOrNoServerIsAFailureThatLeavesTheFileWhole) {
   EXPECT_TRUE(pf::failed(pf::urlDownloadToFile("http://127.0.0.1:1/x.jpg", target, nullptr)));
   EXPECT_EQ(readFileBytes(target), "old");
   EXPECT_EQ(folderNames(), std::vector<std::string>{"temp_image.jpg"});
+}
+
+// What the last transfer of this thread said, after a download and after a stream.
+struct TransferCase {
+  const char* path;  // on the fixture server, or a whole address
+  pf::TransferFailure kind;
+  std::uint32_t httpStatus;
+};
+
+TEST_F(LoopbackTest, TheLastTransferErrorSaysWhyADownloadFailedAndClearsOnSuccess) {
+  const std::string target = folder + "\\temp_image.jpg";
+  const TransferCase cases[] = {
+      {"/status/503", pf::TransferFailure::httpStatus, 503},
+      {"/bytes/1000", pf::TransferFailure::none, 0},
+      {"/status/404", pf::TransferFailure::httpStatus, 404},
+      {"http://127.0.0.1:1/x.jpg", pf::TransferFailure::connectionRefused, 0},
+      {"/close-after/1000", pf::TransferFailure::other, 0},
+      {"/bytes/10", pf::TransferFailure::none, 0},
+  };
+  for (const TransferCase& c : cases) {
+    const std::string url = c.path[0] == '/' ? origin + c.path : c.path;
+    const pf::HResult result = pf::urlDownloadToFile(url, target, nullptr);
+    const pf::TransferError error = pf::lastTransferError();
+    EXPECT_EQ(error.kind, c.kind) << c.path << " (result " << std::hex << result << ")";
+    EXPECT_EQ(error.httpStatus, c.httpStatus) << c.path;
+  }
+
+  // The record is the thread's own: a failure elsewhere leaves this one as it was.
+  std::thread([&] { pf::urlDownloadToFile(origin + "/status/500", target, nullptr); }).join();
+  EXPECT_EQ(pf::lastTransferError().kind, pf::TransferFailure::none);
+}
+
+TEST_F(LoopbackTest, TheLastTransferErrorSaysWhyAStreamFailed) {
+  const TransferCase cases[] = {
+      {"http://127.0.0.1:1/feed.xml", pf::TransferFailure::connectionRefused, 0},
+      {"/bytes/1000", pf::TransferFailure::none, 0},
+      {"file:///C:/windows/win.ini", pf::TransferFailure::other, 0},
+  };
+  for (const TransferCase& c : cases) {
+    std::unique_ptr<pf::Stream> stream;
+    const pf::HResult result =
+        pf::urlOpenBlockingStream(c.path[0] == '/' ? origin + c.path : c.path, stream);
+    EXPECT_EQ(pf::lastTransferError().kind, c.kind)
+        << c.path << " (result " << std::hex << result << ")";
+  }
+}
+
+// Every request, stream or download, names the product (the server writes down each one's).
+TEST_F(LoopbackTest, EveryRequestSendsTheProductsUserAgent) {
+  const char* log = std::getenv("PIXORIA_FIXTURE_AGENT_LOG");
+  ASSERT_NE(log, nullptr) << "run through with_fixture_server.sh";
+  std::unique_ptr<pf::Stream> stream;
+  ASSERT_EQ(pf::urlOpenBlockingStream(origin + "/bytes/100", stream), pf::kOk);
+  ASSERT_EQ(pf::urlDownloadToFile(origin + "/bytes/100", folder + "\\a.bin", nullptr), pf::kOk);
+
+  std::istringstream lines(readFileBytes(std::string("Z:") + log));
+  std::vector<std::string> agents;
+  for (std::string line; std::getline(lines, line);) {
+    agents.push_back(line);
+  }
+  ASSERT_GE(agents.size(), 2u);
+  for (const std::string& agent : agents) {
+    EXPECT_EQ(agent, userAgent());
+  }
 }
 
 }  // namespace
